@@ -146,6 +146,8 @@ TEST(DiscoveryAddressTest, WhatTheUserTypesBecomesAnAddress) {
               QStringLiteral("https://nas.doma:5232"));
     EXPECT_EQ(AddressFromUserText(QStringLiteral("http://127.0.0.1:5232/alice/")).toString(),
               QStringLiteral("http://127.0.0.1:5232/alice/"));
+    EXPECT_EQ(AddressFromUserText(QStringLiteral("https://alice:tajné@nas.doma/dav/")).toString(),
+              QStringLiteral("https://nas.doma/dav/"));
     EXPECT_FALSE(AddressFromUserText(QString()).isValid());
     EXPECT_FALSE(AddressFromUserText(QStringLiteral("ftp://server/")).isValid());
     EXPECT_FALSE(AddressFromUserText(QStringLiteral("https://")).isValid());
